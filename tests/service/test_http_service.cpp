@@ -494,3 +494,28 @@ TEST(HttpService, MetricsCountWhatHappenedAndPassPromtool) {
 
 }  // namespace
 }  // namespace ocrgated::testing
+
+namespace ocrgated::testing {
+namespace {
+
+TEST(HttpService, FaultsReflectNeitherCredentialsNorLongAddresses) {
+    RunningService running(Options(), FakeFactory());
+    struct Case {
+        std::string url, says, never;
+    };
+    const Case cases[] = {
+        {"http://user:secret@127.0.0.1:9/a.png", "127.0.0.1", "secret"},
+        {"http://127.0.0.1:9/" + std::string(5000, 'a'), "Address refused", std::string(300, 'a')},
+        {"http://example.org/" + std::string(9000, 'b'), "longer than 8192", "bbbb"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = PostSoap(running, SoapRequest("quillory", "url", c.url));
+        EXPECT_EQ(answer.status, 500);
+        const std::string says = Between(answer.body, "<faultstring>", "</faultstring>");
+        EXPECT_NE(says.find(c.says), std::string::npos) << says;
+        EXPECT_EQ(says.find(c.never), std::string::npos) << says;
+    }
+}
+
+}  // namespace
+}  // namespace ocrgated::testing
