@@ -7,6 +7,8 @@
 #include <unistd.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdlib>
+#include <fstream>
 #include <future>
 
 #include "fake_engine.h"
@@ -264,10 +266,15 @@ TEST(HttpService, FullQueueAnswersServerBusyAtOnce) {
     ASSERT_EQ(running.service().pool().waiting(), 1u);  // the queue is full
 
     const auto busy = PostSoap(running, held);
-    EXPECT_EQ(busy.status, 500);
+    EXPECT_EQ(busy.status, 503);
+    EXPECT_EQ(busy.retry_after, "1");
     EXPECT_EQ(Between(busy.body, "<faultcode>", "</faultcode>"), "soap:Server");
     EXPECT_NE(busy.body.find("Server busy"), std::string::npos) << busy.body;
     EXPECT_EQ(PostSoap(running, SoapRequest("HelloWorld")).status, 200);  // quick work still flows
+    auto ready = running.Client().Get("/readyz");
+    ASSERT_TRUE(ready);
+    EXPECT_EQ(ready->status, 503);
+    EXPECT_EQ(ready->body, "queue full\n");
 
     gate->Open();
     EXPECT_EQ(first.get().status, 200);
@@ -298,20 +305,51 @@ TEST(HttpService, ConcurrentRequestsEachGetTheirOwnAnswer) {
         EXPECT_TRUE(client.get());
 }
 
-TEST(HttpService, AnyBytesGetAnAnswerOrAClosedConnection) {
+TEST(HttpService, MalformedRequestsGetAFaultThatSaysWhy) {
     RunningService running(Options(), FakeFactory());
-    const std::string cases[] = {
-        std::string("\0\1\2\3garbage\r\n\r\n", 16),
-        "POST /ocrgate/ocrgate.asmx HTTP/1.1\r\nContent-Length: 100\r\n\r\nshort",
-        "POST /ocrgate/ocrgate.asmx HTTP/1.1\r\nContent-Length: -5\r\n\r\n",
-        "POST /ocrgate/ocrgate.asmx HTTP/1.1\r\nTransfer-Encoding: chunked\r\n\r\nzz\r\n",
-        "GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n",
-        "POST /ocrgate/ocrgate.asmx HTTP/1.1\r\nContent-Type: multipart/form-data; boundary=x\r\n"
-        "Content-Length: 10\r\n\r\n--x--\r\n\r\n",
+    const std::string post = "POST /ocrgate/ocrgate.asmx HTTP/1.1\r\nHost: x\r\n";
+    struct Case {
+        std::string bytes;
+        int status;  // 0: the client hung up first, so nothing is owed
+        std::string says;
     };
-    for (const auto& bytes : cases) {
-        const std::string answer = RawExchange(running.port(), bytes);
-        EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 ", 0) == 0) << answer.substr(0, 100);
+    const Case cases[] = {
+        {std::string("\0\1\2\3garbage\r\n\r\n", 16), 400, "Malformed HTTP request"},
+        {post + "Content-Length: 100\r\n\r\nshort", 0, ""},
+        {post + "Content-Length: -5\r\n\r\n", 400, "Content-Length"},
+        {post + "Transfer-Encoding: chunked\r\n\r\nzz\r\n", 400, "Malformed HTTP request body"},
+        {post + "\r\n", 411, "needs a Content-Length"},
+        {post + "Content-Length: 5\r\nContent-Length: 6\r\n\r\nhello!", 400, "Conflicting"},
+        {post + "Content-Length: 5\r\nTransfer-Encoding: chunked\r\n\r\n0\r\n\r\n", 400,
+         "Conflicting"},
+        {post + "Transfer-Encoding: chunked\r\nContent-Length: 5\r\n\r\n0\r\n\r\n", 400,
+         "Conflicting"},
+        {post + "Transfer-Encoding: gzip\r\n\r\n", 400, "chunked"},
+        {"GET /" + std::string(20000, 'a') + " HTTP/1.1\r\n\r\n", 414, "longer than 8192"},
+        {"GET /" + std::string(9000, 'a') + " HTTP/1.1\r\n\r\n", 414, "longer than 8192"},
+        {"GET / HTTP/1.1\r\n" + std::string(20000, 'h') + ": x\r\n\r\n", 431, "headers"},
+        {post + "Content-Length: 40000000\r\n\r\n", 413, "larger than"},
+        // Answers that leave the connection open: the client closes it.
+        {post + "Connection: close\r\nContent-Type: multipart/form-data; boundary=x\r\n"
+                "Content-Length: 7\r\n\r\n--x--\r\n",
+         415, "multipart"},
+        {"PUT /ocrgate/ocrgate.asmx HTTP/1.1\r\nConnection: close\r\nContent-Length: 0\r\n\r\n",
+         405, "POST"},
+        {"GET /elsewhere HTTP/1.1\r\nConnection: close\r\n\r\n", 404, "/ocrgate/ocrgate.asmx"},
+    };
+    for (const auto& c : cases) {
+        const std::string answer = RawExchange(running.port(), c.bytes, c.status == 0);
+        if (c.status == 0) {
+            EXPECT_TRUE(answer.empty() || answer.rfind("HTTP/1.1 4", 0) == 0) << answer;
+            continue;
+        }
+        EXPECT_EQ(answer.substr(0, 12), "HTTP/1.1 " + std::to_string(c.status))
+            << c.bytes.substr(0, 80) << "\n"
+            << answer.substr(0, 300);
+        EXPECT_NE(answer.find("Content-Type: text/xml; charset=utf-8"), std::string::npos);
+        EXPECT_NE(Between(answer, "<faultstring>", "</faultstring>").find(c.says),
+                  std::string::npos)
+            << answer;
     }
     EXPECT_EQ(PostSoap(running, SoapRequest("HelloWorld")).status, 200);
 }
@@ -325,7 +363,7 @@ namespace {
 TEST(HttpService, SlowClientIsDroppedAfterTheReadTimeout) {
     ServiceOptions options;
     options.threads = 1;
-    options.read_timeout = std::chrono::seconds(1);
+    options.request_timeout = std::chrono::seconds(1);
     RunningService running(options, FakeFactory());
 
     const int fd = socket(AF_INET, SOCK_STREAM, 0);
@@ -350,6 +388,135 @@ TEST(HttpService, SlowClientIsDroppedAfterTheReadTimeout) {
         EXPECT_EQ(std::string(buffer, std::size_t(n)).rfind("HTTP/1.1 4", 0), 0u);
     }
     close(fd);
+}
+
+}  // namespace
+}  // namespace ocrgated::testing
+
+namespace ocrgated::testing {
+namespace {
+
+// /readyz through a life: loading, ready, draining, refusing; /healthz says ok throughout.
+TEST(HttpService, ReadinessFollowsThePhases) {
+    auto loading = std::make_shared<Gate>();
+    const RecognizerFactory held = [loading] {
+        loading->Pass();
+        return std::make_unique<FakeRecognizer>(std::make_shared<Gate>());
+    };
+    ServiceOptions options = Options();
+    options.threads = 1;
+    options.host = "127.0.0.1";
+    options.port = 0;
+    options.access_log = false;
+    HttpService service(options, held);
+    const int port = service.Bind();
+    std::thread serving([&] { service.Run(); });
+    httplib::Client client("127.0.0.1", port);
+    ASSERT_TRUE(loading->WaitForArrivals(1));
+
+    std::future<bool> drained;
+    struct Step {
+        std::string name;
+        std::function<void()> act;
+        int ready_status;
+        std::string ready_body;
+        int hello_status;
+    };
+    const Step steps[] = {
+        {"loading the engine", [] {}, 503, "starting\n", 503},
+        {"loaded",
+         [&] {
+             loading->Open();
+             for (int i = 0; i < 500 && !service.running(); ++i)
+                 std::this_thread::sleep_for(std::chrono::milliseconds(10));
+         },
+         200, "ready\n", 200},
+        {"draining: still taking work",
+         [&] {
+             drained = std::async(std::launch::async, [&] {
+                 return service.Drain(std::chrono::milliseconds(600), std::chrono::seconds(5));
+             });
+             std::this_thread::sleep_for(std::chrono::milliseconds(100));
+         },
+         503, "draining\n", 200},
+        {"after the drain delay: refusing",
+         [&] { std::this_thread::sleep_for(std::chrono::milliseconds(700)); }, 0, "", 0},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        step.act();
+        const auto health = client.Get("/healthz");
+        const auto ready = client.Get("/readyz");
+        const auto hello =
+            client.Post("/ocrgate/ocrgate.asmx", SoapRequest("HelloWorld"), "text/xml");
+        if (step.ready_status == 0) {  // the server has stopped listening or answers busy
+            EXPECT_TRUE(!hello || hello->status == 503);
+            continue;
+        }
+        ASSERT_TRUE(health && ready && hello);
+        EXPECT_EQ(health->status, 200);
+        EXPECT_EQ(ready->status, step.ready_status);
+        EXPECT_EQ(ready->body, step.ready_body);
+        EXPECT_EQ(hello->status, step.hello_status) << hello->body;
+    }
+    EXPECT_TRUE(drained.get());
+    serving.join();
+}
+
+TEST(HttpService, MetricsCountWhatHappenedAndPassPromtool) {
+    RunningService running(Options(), FakeFactory());
+    PostSoap(running, SoapRequest("HelloWorld"));
+    PostSoap(running, SoapRequest("imgbase64totext", "img", Base64("lines:one|two")));
+    PostSoap(running, SoapRequest("imgbase64totext", "img", "a*b="));
+    PostSoap(running, SoapRequest("quillory", "url", "http://127.0.0.1:9/a.png"));
+    auto scraped = running.Client().Get("/metrics");
+    ASSERT_TRUE(scraped);
+    EXPECT_EQ(scraped->status, 200);
+    EXPECT_EQ(scraped->get_header_value("Content-Type"),
+              "text/plain; version=0.0.4; charset=utf-8");
+    const std::string& text = scraped->body;
+    for (const char* line : {
+             R"(ocrgated_requests_total{operation="HelloWorld",outcome="ok"} 1)",
+             R"(ocrgated_requests_total{operation="imgbase64totext",outcome="ok"} 1)",
+             R"(ocrgated_requests_total{operation="imgbase64totext",outcome="client_fault"} 1)",
+             R"(ocrgated_requests_total{operation="quillory",outcome="client_fault"} 1)",
+             R"(ocrgated_fetches_total{outcome="refused"} 1)",
+             R"(ocrgated_recognition_seconds_count{engine="fake"} 1)",
+             R"(ocrgated_picture_bytes_total 13)",
+             R"(ocrgated_engine_info{engine="fake",version=")",
+             R"(ocrgated_queue_length 0)",
+             R"(ocrgated_workers_busy 0)",
+         }) {
+        EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
+    }
+    const std::string file = ::testing::TempDir() + "/ocrgated.metrics";
+    std::ofstream(file) << text;
+    EXPECT_EQ(std::system(("promtool check metrics < " + file + " >/dev/null").c_str()), 0) << text;
+}
+
+}  // namespace
+}  // namespace ocrgated::testing
+
+namespace ocrgated::testing {
+namespace {
+
+TEST(HttpService, FaultsReflectNeitherCredentialsNorLongAddresses) {
+    RunningService running(Options(), FakeFactory());
+    struct Case {
+        std::string url, says, never;
+    };
+    const Case cases[] = {
+        {"http://user:secret@127.0.0.1:9/a.png", "127.0.0.1", "secret"},
+        {"http://127.0.0.1:9/" + std::string(5000, 'a'), "Address refused", std::string(300, 'a')},
+        {"http://example.org/" + std::string(9000, 'b'), "longer than 8192", "bbbb"},
+    };
+    for (const auto& c : cases) {
+        const auto answer = PostSoap(running, SoapRequest("quillory", "url", c.url));
+        EXPECT_EQ(answer.status, 500);
+        const std::string says = Between(answer.body, "<faultstring>", "</faultstring>");
+        EXPECT_NE(says.find(c.says), std::string::npos) << says;
+        EXPECT_EQ(says.find(c.never), std::string::npos) << says;
+    }
 }
 
 }  // namespace
